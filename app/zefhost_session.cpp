@@ -95,6 +95,22 @@ bool ZefhostSession::selectNodes(const std::vector<std::string>& names, bool rep
     return true;
 }
 
+// Why a file cannot be made at path, as far as the file system tells without trying: it
+// names a folder, its folder is missing or is no folder; else a general word.
+static std::string whyNotCreated(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::is_directory(path, error)) return "is a folder";
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    const fs::file_status status = fs::status(folder, error);
+    if (status.type() == fs::file_type::not_found)
+        return "the folder '" + folder.string() + "' does not exist";
+    if (status.type() != fs::file_type::directory)
+        return "'" + folder.string() + "' is not a folder";
+    return "the system refused to create it (permissions, or a full or read-only disk)";
+}
+
 static void printSummary(std::ostream& out, const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) { // a device or FIFO: nothing to read back
@@ -134,6 +150,8 @@ int ZefhostSession::exportScene(const std::string& path, const Scenario& steps, 
         err_ << message.caption << ": " << message.text << "\n";
         noData = noData || message.text == "No data to export";
         writeError = writeError || message.text == "Write error on file";
+        if (message.text == "Can't create output file") // the box names no file
+            err_ << "zefhost: " << path << ": " << whyNotCreated(path) << "\n";
     }
     if (!user.error().empty()) { // a step could not be played: the dialog was closed
         err_ << "zefhost: " << user.error() << "\n";

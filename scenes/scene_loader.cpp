@@ -28,6 +28,18 @@ const char* kNeedsLinuxBuild = "this build opens and saves only .json and .zef s
 OpenedScene openScene(const std::string& path, LoadProgress* progress) {
     std::string extension = lowerExtension(path);
     OpenedScene opened;
+    // said plainly here, as each reader would word it its own way (or read a folder as an
+    // empty file)
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        opened.error = {path, "", "no such file"};
+        return opened;
+    }
+    if (status.type() == std::filesystem::file_type::directory) {
+        opened.error = {path, "", "is a folder, not a scene file"};
+        return opened;
+    }
     if (extension == ".json") {
         SceneLoadResult loaded = loadSceneFile(path);
         opened.scene = std::move(loaded.scene);

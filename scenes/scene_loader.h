@@ -34,7 +34,9 @@ class LoadProgress {
     virtual void fraction(float done) = 0;
 };
 
-// Opens the scene at path by its extension (case-insensitive). progress may be null.
+// Opens the scene at path by its extension (case-insensitive). progress may be null. A
+// path that names nothing, or a folder, fails before any reader: "no such file", "is a
+// folder, not a scene file".
 OpenedScene openScene(const std::string& path, LoadProgress* progress = nullptr);
 
 // Saves scene to path by its extension: ".json" natively, others through Assimp's

@@ -72,6 +72,20 @@ TEST_F(ZefhostTest, ExitCodesTellOutcomesApart) {
     HostRun cannot = zefhost({"export", path("missing/x.zef")});
     EXPECT_EQ(cannot.code, kExitFailed);
     EXPECT_NE(cannot.err.find("Can't create output file"), std::string::npos);
+    // the plug-in's box names no file: zefhost says which and why
+    EXPECT_NE(cannot.err.find(path("missing/x.zef") + ": the folder '" + path("missing") +
+                              "' does not exist"),
+              std::string::npos)
+        << cannot.err;
+    fs::create_directory(path("folder.zef"));
+    HostRun folder = zefhost({"export", path("folder.zef")});
+    EXPECT_EQ(folder.code, kExitFailed);
+    EXPECT_NE(folder.err.find(path("folder.zef") + ": is a folder"), std::string::npos)
+        << folder.err;
+    std::ofstream(path("file")) << "a file, not a folder";
+    EXPECT_NE(
+        zefhost({"export", path("file/x.zef")}).err.find("'" + path("file") + "' is not a folder"),
+        std::string::npos);
     EXPECT_EQ(zefhost({"export", path("x.zef"), "--map", "triangle"}).code, kExitUsage);
     EXPECT_EQ(zefhost({"export", path("x.zef"), "--no-such-flag"}).code, kExitUsage);
     EXPECT_EQ(zefhost({"export", path("x.zef"), "--select", "Nobody"}).code, kExitUsage);
@@ -101,6 +115,22 @@ TEST_F(ZefhostTest, BadSceneFileNamesTheFileAndRunsNoExport) {
     HostRun run = zefhost({"export", path("bad.json"), path("out.zef")});
     EXPECT_EQ(run.code, kExitUsage);
     EXPECT_NE(run.err.find("bad.json"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(path("out.zef")));
+}
+
+TEST_F(ZefhostTest, SceneThatIsMissingOrAFolderIsSaidSoWhateverItsExtension) {
+    for (const char* name : {"none.json", "none.zef", "none.obj"}) {
+        HostRun run = zefhost({"export", path(name), path("out.zef")});
+        EXPECT_EQ(run.code, kExitUsage);
+        EXPECT_NE(run.err.find(path(name) + ": no such file"), std::string::npos) << run.err;
+    }
+    for (const char* name : {"folder.json", "folder.zef", "folder.obj"}) {
+        fs::create_directory(path(name));
+        HostRun run = zefhost({"export", path(name), path("out.zef")});
+        EXPECT_EQ(run.code, kExitUsage);
+        EXPECT_NE(run.err.find(path(name) + ": is a folder, not a scene file"), std::string::npos)
+            << run.err;
+    }
     EXPECT_FALSE(fs::exists(path("out.zef")));
 }
 
