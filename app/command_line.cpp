@@ -1,4 +1,5 @@
 // Parsing and running zefhost command lines and session scripts.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include "app/command_line.h"
 #include "app/info_command.h"
 #include "app/zefhost_session.h"
+#include "scenes/scene_loader.h"
 
 namespace {
 const PersonFrontEnd* personFrontEnd = nullptr;
@@ -59,6 +61,13 @@ const char* kInteractiveHelp =
 const char* kNoDisplayError =
     "needs a person at a display: the host window and --interactive: this works on Windows only";
 
+// Whether path names an existing file whose extension is not .zef (any case): when it is
+// the only file an export names, the person most likely meant it as the scene to export.
+bool wouldOverwriteAScene(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) && lowerExtension(path) != ".zef";
+}
+
 // The steps of a --steps file, appended to steps; false with a message on err.
 bool readStepsFile(const std::string& path, Scenario& steps, std::ostream& err) {
     std::ifstream in(path);
@@ -107,7 +116,8 @@ std::unique_ptr<CLI::App> makeParser(Request& r, bool inScript) {
     exportCommand
         ->add_option("files", r.positionals,
                      "[SCENE] OUT: the scene file (default: the demo scene, or the session's "
-                     "scene) and the ZEF file to write")
+                     "scene) and the ZEF file to write; an existing file named alone must be a "
+                     ".zef, so that a scene given without OUT is not written over")
         ->expected(1, 2)
         ->required()
         ->type_name("[SCENE] OUT");
@@ -236,7 +246,8 @@ int runParsed(CLI::App& app, Request& r, ZefhostSession& session, std::ostream& 
     }
     if (name == "open") {
         if (!personFrontEnd) {
-            err << "zefhost open: " << kNoDisplayError << "\n";
+            err << "zefhost open: " << kNoDisplayError << "\n"
+                << "zefhost --help lists the commands that work here\n";
             return kExitUsage;
         }
         return personFrontEnd->openWindow(session, r.scene, r.script);
@@ -257,6 +268,13 @@ int runParsed(CLI::App& app, Request& r, ZefhostSession& session, std::ostream& 
         return runScript(session, script, r.script, r.keepGoing, out, err);
     }
     const bool isExport = name == "export";
+    if (isExport && r.positionals.size() == 1 && wouldOverwriteAScene(r.positionals[0])) {
+        const std::string& file = r.positionals[0];
+        err << "zefhost export: " << file << " is the only file named, so it would be the output, "
+            << "but it is an existing file that is not a .zef: the export would write over it. "
+            << "To export the scene in it: zefhost export " << file << " OUT.zef\n";
+        return kExitUsage;
+    }
     if (isExport && r.positionals.size() == 2) r.scene = r.positionals[0];
     if (!isExport && !r.positionals.empty()) r.scene = r.positionals[0];
     if (!r.scene.empty() && !session.loadScene(r.scene)) return kExitUsage;

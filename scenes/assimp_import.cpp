@@ -224,7 +224,11 @@ OpenedScene importFile(const std::string& path, LoadProgress* progress) {
                                                         aiProcess_ValidateDataStructure);
     if (!source || !source->mRootNode) {
         std::string why = importer.GetErrorString();
-        result.error = {path, "", why.empty() ? "Assimp could not import the file" : why};
+        if (why.empty())
+            why = "Assimp could not import the file";
+        else if (why.find("mNumMeshes is 0") != std::string::npos) // its validation's words
+            why = "no mesh in the file that Assimp could read";
+        result.error = {path, "", why};
         return result;
     }
     result.scene = std::make_unique<Scene>();

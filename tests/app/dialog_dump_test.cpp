@@ -109,5 +109,9 @@ TEST(DialogDump, WithoutADisplayTheWindowAndInteractiveAreErrors) {
         HostRun run = zefhost(args);
         EXPECT_EQ(run.code, kExitUsage);
         EXPECT_NE(run.err.find("works on Windows only"), std::string::npos) << run.err;
+        // the window is what zefhost opens without a command: the help is where to go next
+        const bool window = args.empty() || args[0] == "open";
+        EXPECT_EQ(run.err.find("zefhost --help lists the commands") != std::string::npos, window)
+            << run.err;
     }
 }

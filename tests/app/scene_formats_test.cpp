@@ -143,6 +143,28 @@ TEST_F(SceneFormats, ImportErrorsAreExitTwoWithTheFileName) {
     HostRun run = zefhost({"export", path("bad.obj"), path("bad.zef")});
     EXPECT_EQ(run.code, kExitUsage);
     EXPECT_NE(run.err.find("bad.obj"), std::string::npos) << run.err;
+    // a file Assimp reads to no mesh at all (ZEF text, say) is said so, not in its words
+    ASSERT_EQ(zefhost({"export", path("demo.zef")}).code, kExitOk);
+    fs::copy_file(path("demo.zef"), path("zef.obj"));
+    HostRun none = zefhost({"export", path("zef.obj"), path("none.zef")});
+    EXPECT_EQ(none.code, kExitUsage);
+    EXPECT_NE(none.err.find(path("zef.obj") + ": no mesh in the file"), std::string::npos)
+        << none.err;
+}
+
+TEST_F(SceneFormats, ASceneFileNamedAloneIsNotWrittenOver) {
+    const std::string before = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    std::ofstream(path("model.obj")) << before;
+    HostRun run = zefhost({"export", path("model.obj")});
+    EXPECT_EQ(run.code, kExitUsage);
+    EXPECT_NE(run.err.find("zefhost export " + path("model.obj") + " OUT.zef"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(readWholeFile(path("model.obj")), before);
+    // a .zef of any case, or a name not yet taken, is an output as before
+    std::ofstream(path("old.ZEF")) << "an old export";
+    EXPECT_EQ(zefhost({"export", path("old.ZEF")}).code, kExitOk);
+    EXPECT_EQ(zefhost({"export", path("new.obj")}).code, kExitOk);
+    EXPECT_EQ(readWholeFile(path("new.obj")), readWholeFile(path("old.ZEF")));
 }
 
 TEST_F(SceneFormats, DecimalCommaLocaleDoesNotReachOtherFormats) {
