@@ -30,12 +30,26 @@ struct HostRun {
 
 enum class Writer { Export, SaveScene };
 
+// The demo scene saved once, in a folder of its own: an export names it as its scene, as
+// zefhost takes an existing file named alone as an output only when it is a .zef.
+const std::string& demoSceneFile() {
+    static ScratchFolder folder("zef_targets_scene");
+    static const std::string file = [] {
+        std::string name = folder.path("demo.json");
+        std::ostringstream out, err;
+        runZefhost({"--plugin", ZEF_PLUGIN_PATH, "utility", "--no-apply", "--save", name}, out,
+                   err);
+        return name;
+    }();
+    return file;
+}
+
 // Writes path the way the writer does: an export of the demo scene, or the demo scene
 // saved by the utility.
 HostRun write(Writer writer, const std::string& path) {
     std::vector<std::string> args{"--plugin", ZEF_PLUGIN_PATH};
     if (writer == Writer::Export)
-        args.insert(args.end(), {"export", path});
+        args.insert(args.end(), {"export", demoSceneFile(), path});
     else
         args.insert(args.end(), {"utility", "--no-apply", "--save", path});
     std::ostringstream out, err;
@@ -173,7 +187,8 @@ TEST_P(SaveTargetTest, SizeLimitFailsTheWriteAndKeepsTheOldFile) {
     const std::string errFile = dir.string() + ".err";
     std::string command =
         std::string("ulimit -f 4; exec '") + ZEFHOST_PATH + "' " +
-        (writer() == Writer::Export ? "export '" : "utility --no-apply --save '") +
+        (writer() == Writer::Export ? "export '" + demoSceneFile() + "' '"
+                                    : std::string("utility --no-apply --save '")) +
         path("out.json") + "' 2>'" + errFile + "' >/dev/null";
     int status = std::system(("sh -c \"" + command + "\"").c_str());
     std::string err = readWholeFile(errFile);
