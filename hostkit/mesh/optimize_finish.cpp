@@ -192,27 +192,32 @@ int compactMesh(WorkState& ws) {
     if (m.faceNormals) compactArray(m.faceNormals, faceCount, 1, ws.faceDead);
     if (m.cornerNormals) compactArray(m.cornerNormals, faceCount, 3, ws.faceDead);
     // texture vertices used before (one flag each when mapped, none otherwise), cleared
-    // where a kept face still uses them
+    // where a kept face still uses them; found in a pass that only reads, so that the one
+    // pass that moves the texture faces renumbers them too
     const uint32_t texCount = uint32_t(ws.texUsedBefore.size());
     LargeVector<uint8_t> dropTex = std::move(ws.texUsedBefore);
-    if (m.texFaces)
-        compactVisiting(m.texFaces, faceCount, ws.faceDead, [&](const TVFace& face) {
-            for (uint32_t t : face.t)
-                if (t < texCount) dropTex[t] = 0;
+    if (m.texFaces && texCount > 0)
+        for (size_t f = 0; f < faceCount; ++f)
+            if (!ws.faceDead[f])
+                for (uint32_t t : m.texFaces[f].t)
+                    if (t < texCount) dropTex[t] = 0;
+    size_t keptTex = texCount;
+    LargeVector<uint32_t> texIndex;
+    if (texCount > 0) {
+        texIndex = renumber(dropTex);
+        keptTex = compactArray(m.texVerts, texCount, 1, dropTex);
+    }
+    if (m.texFaces && keptTex < texCount)
+        compactVisiting(m.texFaces, faceCount, ws.faceDead, [&](TVFace& face) {
+            for (uint32_t& t : face.t)
+                if (t < texCount) t = texIndex[t];
         });
+    else if (m.texFaces)
+        compactArray(m.texFaces, faceCount, 1, ws.faceDead);
     decltype(ws.faceDead)().swap(ws.faceDead);
     m.setNumFaces(int(kept), true);
     if (dropped > 0) m.setNumVerts(int(vertexCount - dropped), true);
-
-    // texture vertices likewise
-    if (texCount == 0) return removed;
-    const LargeVector<uint32_t> texIndex = renumber(dropTex);
-    const size_t keptTex = compactArray(m.texVerts, texCount, 1, dropTex);
-    if (keptTex == texCount) return removed;
-    for (int f = 0; f < m.faceCount; ++f)
-        for (uint32_t& t : m.texFaces[f].t)
-            if (t < texCount) t = texIndex[t];
-    m.setNumTVerts(int(keptTex), true);
+    if (keptTex < texCount) m.setNumTVerts(int(keptTex), true);
     return removed;
 }
 

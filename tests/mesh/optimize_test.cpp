@@ -330,23 +330,47 @@ TEST(Optimize, ThreeFacesOnOneEdgeKeepThatEdge) {
     EXPECT_EQ(edgeFaceCounts(m)[EdgeKey(0, 1)], 3);
 }
 
+// Also where no texture vertex falls out of use: after the grid, improper faces (kept as
+// they are) use every texture vertex, so only the texture faces move.
 TEST(Optimize, PlanarTextureCoordinatesStayExact) {
-    const Mesh original = hostkit::makeGridMesh(30, 2.0f);
-    std::map<std::tuple<float, float, float>, UVVert> uvAt;
-    for (int f = 0; f < original.faceCount; ++f)
-        for (int k = 0; k < 3; ++k) {
-            const Point3& p = original.vertices[original.faces[f].v[k]];
-            uvAt[{p.x, p.y, p.z}] = original.texVerts[original.texFaces[f].t[k]];
+    const Mesh grid = hostkit::makeGridMesh(30, 2.0f);
+    for (const bool allTexturesUsed : {false, true}) {
+        SCOPED_TRACE(allTexturesUsed ? "every texture vertex still used" : "plain grid");
+        Mesh m = grid;
+        const int gridFaces = grid.faceCount, texCount = grid.texVertCount;
+        if (allTexturesUsed) {
+            m.setNumVerts(grid.vertexCount + 2, true);
+            m.vertices[grid.vertexCount] = Point3(5, 5, 5);
+            m.vertices[grid.vertexCount + 1] = Point3(6, 5, 5);
+            m.setNumFaces(gridFaces + texCount, true);
+            for (int t = 0; t < texCount; ++t) {
+                const uint32_t a = uint32_t(grid.vertexCount), b = a + 1, ut = uint32_t(t);
+                m.faces[gridFaces + t] = grid.faces[0];
+                m.faces[gridFaces + t].v[0] = m.faces[gridFaces + t].v[1] = a;
+                m.faces[gridFaces + t].v[2] = b;
+                m.texFaces[gridFaces + t] = TVFace{{ut, ut, ut}};
+            }
         }
-    Mesh m = original;
-    m.Optimize(kFourDegrees, kFourDegrees, 0.1f, kAllFlags, nullptr);
-    ASSERT_EQ(m.faceCount, 2);
-    for (int f = 0; f < m.faceCount; ++f)
-        for (int k = 0; k < 3; ++k) {
-            const Point3& p = m.vertices[m.faces[f].v[k]];
-            EXPECT_EQ(m.texVerts[m.texFaces[f].t[k]], (uvAt[{p.x, p.y, p.z}]));
+        std::map<std::tuple<float, float, float>, UVVert> uvAt;
+        for (int f = 0; f < gridFaces; ++f)
+            for (int k = 0; k < 3; ++k) {
+                const Point3& p = grid.vertices[grid.faces[f].v[k]];
+                uvAt[{p.x, p.y, p.z}] = grid.texVerts[grid.texFaces[f].t[k]];
+            }
+        m.Optimize(kFourDegrees, kFourDegrees, 0.1f, kAllFlags, nullptr);
+        ASSERT_EQ(m.faceCount, 2 + (allTexturesUsed ? texCount : 0));
+        for (int f = 0; f < 2; ++f)
+            for (int k = 0; k < 3; ++k) {
+                const Point3& p = m.vertices[m.faces[f].v[k]];
+                EXPECT_EQ(m.texVerts[m.texFaces[f].t[k]], (uvAt[{p.x, p.y, p.z}]));
+            }
+        EXPECT_EQ(m.texVertCount, allTexturesUsed ? texCount : 4);
+        for (int f = 2; f < m.faceCount; ++f) { // the improper faces, each with its own vertex
+            const uint32_t t = uint32_t(f - 2);
+            EXPECT_EQ(m.texFaces[f].t[0], t);
+            EXPECT_EQ(m.texVerts[t], grid.texVerts[t]);
         }
-    EXPECT_EQ(m.texVertCount, 4);
+    }
 }
 
 TEST(Optimize, MaterialBoundariesHoldOnlyWithTheirFlag) {
