@@ -68,6 +68,14 @@ bool wouldOverwriteAScene(const std::string& path) {
     return std::filesystem::is_regular_file(path, error) && lowerExtension(path) != ".zef";
 }
 
+// Whether output is the file scene names (through any link) and is no .zef, so that an
+// export would write over the scene it reads; a .zef read back may be exported again in
+// place.
+bool isSameSceneFile(const std::string& scene, const std::string& output) {
+    std::error_code error;
+    return std::filesystem::equivalent(scene, output, error) && lowerExtension(output) != ".zef";
+}
+
 // The steps of a --steps file, appended to steps; false with a message on err.
 bool readStepsFile(const std::string& path, Scenario& steps, std::ostream& err) {
     std::ifstream in(path);
@@ -116,8 +124,9 @@ std::unique_ptr<CLI::App> makeParser(Request& r, bool inScript) {
     exportCommand
         ->add_option("files", r.positionals,
                      "[SCENE] OUT: the scene file (default: the demo scene, or the session's "
-                     "scene) and the ZEF file to write; an existing file named alone must be a "
-                     ".zef, so that a scene given without OUT is not written over")
+                     "scene) and the ZEF file to write. So that no scene is written over, an "
+                     "existing file named alone must be a .zef, and OUT may be SCENE itself "
+                     "only when it is a .zef")
         ->expected(1, 2)
         ->required()
         ->type_name("[SCENE] OUT");
@@ -273,6 +282,12 @@ int runParsed(CLI::App& app, Request& r, ZefhostSession& session, std::ostream& 
         err << "zefhost export: " << file << " is the only file named, so it would be the output, "
             << "but it is an existing file that is not a .zef: the export would write over it. "
             << "To export the scene in it: zefhost export " << file << " OUT.zef\n";
+        return kExitUsage;
+    }
+    if (isExport && r.positionals.size() == 2 &&
+        isSameSceneFile(r.positionals[0], r.positionals[1])) {
+        err << "zefhost export: " << r.positionals[1] << " is also the scene to export: the export "
+            << "would write over it. Give another output, such as OUT.zef\n";
         return kExitUsage;
     }
     if (isExport && r.positionals.size() == 2) r.scene = r.positionals[0];

@@ -69,6 +69,10 @@ bool saveSceneAs(const Scene& scene, const std::string& path, FileError& error) 
 bool canSaveSceneAs(const std::string& path, FileError& error) {
     std::string extension = lowerExtension(path);
     if (extension == ".json") return true;
+    if (extension == ".zef") {
+        error = {path, "", "a scene is saved as .json or a model format; a .zef comes from export"};
+        return false;
+    }
 #ifdef ZEF_WITH_ASSIMP
     if (assimpCanSave(extension)) return true;
     error = {path, "", "no format for the extension '" + extension + "'"};

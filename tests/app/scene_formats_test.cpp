@@ -103,9 +103,13 @@ TEST_F(SceneFormats, SavesThroughAssimpByExtension) {
     };
     EXPECT_NEAR(box(a).pmax.z, box(b).pmax.z, 1e-3f);
     EXPECT_NEAR(box(a).pmin.y, box(b).pmin.y, 1e-3f);
-    // an unknown extension is a usage error
+    // an unknown extension is a usage error, and a .zef is said to come from export
     EXPECT_EQ(zefhost({"utility", kCorpus + "OBJ/box.obj", "--save", path("box.nothing")}).code,
               kExitUsage);
+    HostRun zef = zefhost({"utility", kCorpus + "OBJ/box.obj", "--save", path("box.zef")});
+    EXPECT_EQ(zef.code, kExitUsage);
+    EXPECT_NE(zef.err.find("a .zef comes from export"), std::string::npos) << zef.err;
+    EXPECT_FALSE(fs::exists(path("box.zef")));
 }
 
 // Assimp's files are saved carefully too: a link stays a link, a mode is kept, and a
@@ -152,7 +156,7 @@ TEST_F(SceneFormats, ImportErrorsAreExitTwoWithTheFileName) {
         << none.err;
 }
 
-TEST_F(SceneFormats, ASceneFileNamedAloneIsNotWrittenOver) {
+TEST_F(SceneFormats, AnExportNeverWritesOverTheSceneFileItNames) {
     const std::string before = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
     std::ofstream(path("model.obj")) << before;
     HostRun run = zefhost({"export", path("model.obj")});
@@ -165,6 +169,16 @@ TEST_F(SceneFormats, ASceneFileNamedAloneIsNotWrittenOver) {
     EXPECT_EQ(zefhost({"export", path("old.ZEF")}).code, kExitOk);
     EXPECT_EQ(zefhost({"export", path("new.obj")}).code, kExitOk);
     EXPECT_EQ(readWholeFile(path("new.obj")), readWholeFile(path("old.ZEF")));
+    // the same file as scene and output, under another name too
+    fs::create_symlink(path("model.obj"), path("link.obj"));
+    for (const char* out : {"model.obj", "link.obj"}) {
+        HostRun same = zefhost({"export", path("model.obj"), path(out)});
+        EXPECT_EQ(same.code, kExitUsage);
+        EXPECT_NE(same.err.find("is also the scene to export"), std::string::npos) << same.err;
+    }
+    EXPECT_EQ(readWholeFile(path("model.obj")), before);
+    // an export read back may be exported again in place
+    EXPECT_EQ(zefhost({"export", path("old.ZEF"), path("old.ZEF")}).code, kExitOk);
 }
 
 TEST_F(SceneFormats, DecimalCommaLocaleDoesNotReachOtherFormats) {
