@@ -20,7 +20,8 @@ void setEdgeVisibility(WorkState& ws);
 // renumbering the faces: a stable pass over the faces that renumbers them too, a look at
 // the texture faces that finds the texture vertices still used, and a stable pass over the
 // texture faces that renumbers them where some were dropped. The vertices to drop come
-// from the degrees and flags, without a pass over the faces. Frees the working state first. Returns the number of faces removed.
+// from the degrees and flags, without a pass over the faces. Frees the working state
+// first. Returns the number of faces removed.
 int compactMesh(WorkState& ws);
 
 } // namespace hostkit::opt
