@@ -72,7 +72,8 @@ int ZefhostSession::saveScene(const std::string& path) {
     bool saved;
     {
         ProgressLine progress("Saving " + path, ProgressLine::wanted(quiet_));
-        saved = saveSceneAs(*scene_, path, error) && writeEmbeddedImages(images_, path, error);
+        saved = embeddedImagesFit(images_, path, error) && saveSceneAs(*scene_, path, error) &&
+                writeEmbeddedImages(images_, path, error);
     }
     if (!saved) {
         err_ << "zefhost: " << error.message() << "\n";
@@ -130,6 +131,11 @@ static void printSummary(std::ostream& out, const std::string& path) {
 
 int ZefhostSession::exportScene(const std::string& path, const Scenario& steps, bool cancel) {
     if (!plugin_) return kExitUsage;
+    FileError imageError;
+    if (!embeddedImagesFit(images_, path, imageError)) { // before the file that names them
+        err_ << "zefhost: " << imageError.message() << "\n";
+        return kExitFailed;
+    }
     auto* exporter =
         static_cast<HostSceneExporter*>(plugin_->createInstance(SCENE_EXPORT_CLASS_ID));
     if (!exporter) {
@@ -163,7 +169,6 @@ int ZefhostSession::exportScene(const std::string& path, const Scenario& steps, 
         return kExitCancelled;
     }
     if (noData) return kExitNoData;
-    FileError imageError;
     if (!writeEmbeddedImages(images_, path, imageError)) {
         err_ << "zefhost: " << imageError.message() << "\n";
         return kExitFailed;

@@ -82,11 +82,39 @@ bool canSaveSceneAs(const std::string& path, FileError& error) {
     return false;
 }
 
+namespace {
+// Whether the file at path holds exactly bytes.
+bool holdsBytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) != bytes.size() || error) return false;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> held(bytes.size());
+    return in.read(reinterpret_cast<char*>(held.data()), std::streamsize(held.size())) &&
+           held == bytes;
+}
+} // namespace
+
+bool embeddedImagesFit(const std::vector<EmbeddedImage>& images, const std::string& path,
+                       FileError& error) {
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    for (const EmbeddedImage& image : images) {
+        std::filesystem::path target = folder / image.fileName;
+        std::error_code missing;
+        if (!std::filesystem::exists(target, missing) || holdsBytes(target, image.bytes)) continue;
+        error = {target.string(), "",
+                 "a different file of this name is there, and the model's embedded image "
+                 "would be written over it; move it, or write to another folder"};
+        return false;
+    }
+    return true;
+}
+
 bool writeEmbeddedImages(const std::vector<EmbeddedImage>& images, const std::string& path,
                          FileError& error) {
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     for (const EmbeddedImage& image : images) {
         std::filesystem::path target = folder / image.fileName;
+        if (holdsBytes(target, image.bytes)) continue; // written by an earlier export
         SafeSave out; // an old image stays whole if the write fails
         bool written = out.open(target.string(), SaveMode::Binary) &&
                        std::fwrite(image.bytes.data(), 1, image.bytes.size(), out.stream()) ==

@@ -47,8 +47,15 @@ bool saveSceneAs(const Scene& scene, const std::string& path, FileError& error);
 // why not.
 bool canSaveSceneAs(const std::string& path, FileError& error);
 
-// Writes images into the folder of path (a file beside which they belong). False
-// with error naming the first image that could not be written.
+// Whether images can go into the folder of path without writing over a different file:
+// nothing of an image's name is there, or a file with the same bytes is. False with error
+// naming the first file in the way. For a check before anything is written.
+bool embeddedImagesFit(const std::vector<EmbeddedImage>& images, const std::string& path,
+                       FileError& error);
+
+// Writes images into the folder of path (a file beside which they belong), leaving a file
+// that already holds an image's bytes as it is. False with error naming the first image
+// that could not be written.
 bool writeEmbeddedImages(const std::vector<EmbeddedImage>& images, const std::string& path,
                          FileError& error);
 

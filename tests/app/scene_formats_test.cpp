@@ -140,6 +140,31 @@ TEST_F(SceneFormats, EmbeddedImagesAreWrittenBesideTheExport) {
     std::string image = readWholeFile(path("BoxTextured_0.png"));
     ASSERT_GT(image.size(), 8u);
     EXPECT_EQ(image.substr(1, 3), "PNG");
+    // again into the same folder: the image there is the same, so the export goes on
+    ASSERT_EQ(zefhost({"export", kCorpus + "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb",
+                       path("again.zef")})
+                  .code,
+              kExitOk);
+    EXPECT_EQ(readWholeFile(path("BoxTextured_0.png")), image);
+}
+
+// A different file where an embedded image would go is the person's own: neither the
+// export nor a saved scene writes over it, and neither writes anything else first.
+TEST_F(SceneFormats, AnEmbeddedImageNeverReplacesAnotherFile) {
+    const std::string model = kCorpus + "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb";
+    std::ofstream(path("BoxTextured_0.png")) << "my own picture";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export", model, path("box.zef")},
+          {"utility", model, "--no-apply", "--save", path("box.json")}}) {
+        HostRun run = zefhost(args);
+        EXPECT_EQ(run.code, kExitFailed);
+        EXPECT_NE(run.err.find(path("BoxTextured_0.png") + ": a different file of this name"),
+                  std::string::npos)
+            << run.err;
+    }
+    EXPECT_EQ(readWholeFile(path("BoxTextured_0.png")), "my own picture");
+    EXPECT_FALSE(fs::exists(path("box.zef")));
+    EXPECT_FALSE(fs::exists(path("box.json")));
 }
 
 TEST_F(SceneFormats, ImportErrorsAreExitTwoWithTheFileName) {
